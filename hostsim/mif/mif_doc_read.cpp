@@ -217,8 +217,9 @@ void ReadRow(DocReader& r, const MifNode& row, ObjId t, int32_t type) {
     }
 }
 
-void ReadTables(DocReader& r, const MifNode& tbls) {
-    for (const MifNode& tbl : tbls.children) {
+// The tables, each row's statements let go once its objects are made.
+void ReadTables(DocReader& r, MifNode& tbls) {
+    for (MifNode& tbl : tbls.children) {
         if (!MifIs(tbl, "Tbl")) continue;
         ObjId t = SimNewObject(r.doc, SimObjTable);
         r.doc.tables.push_back(t);
@@ -228,15 +229,18 @@ void ReadTables(DocReader& r, const MifNode& tbls) {
             r.tables.emplace(number, t);
             r.src.tableId.emplace_back(t, (int32_t)number);
         }
-        for (const MifNode& part : tbl.children) {
+        for (MifNode& part : tbl.children) {
             int32_t type = MifIs(part, "TblH") ? SimRowHeading
                            : MifIs(part, "TblBody") ? SimRowBody
                            : MifIs(part, "TblF") ? SimRowFooting : -1;
             if (type < 0) continue;
             std::vector<ObjId>& rows = r.doc.objects[t].children;
             rows.reserve(rows.size() + CountOf(part, "Row"));
-            for (const MifNode& row : part.children)
-                if (MifIs(row, "Row")) ReadRow(r, row, t, type);
+            for (MifNode& row : part.children) {
+                if (!MifIs(row, "Row")) continue;
+                ReadRow(r, row, t, type);
+                MifLetGoRow(r.src, row);
+            }
         }
     }
 }
@@ -398,7 +402,7 @@ bool MifReadDocument(MifFile file, SimDoc* out, std::string* error) {
     // Variables first: table cells may show them too.
     for (const MifNode& s : src->file.statements)
         if (s.token == "VariableFormats") src->variableText = MifVariableTexts(s);
-    for (const MifNode& s : src->file.statements) {
+    for (MifNode& s : src->file.statements) {
         if (s.token == "Document") {
             if (const MifAtom* a = MifFindArg(s, "DTwoSides")) doc.twoSided = a->text != "No";
             if (const MifAtom* a = MifFindArg(s, "DParity")) doc.firstPageRight = a->text != "FirstLeft";

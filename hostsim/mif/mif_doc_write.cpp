@@ -403,8 +403,11 @@ void WritePatched(MifWriteContext& ctx, MifFile* out) {
 } // namespace
 
 bool MifPatchDocument(const SimDoc& doc, MifFile* out, std::string* error) {
-    (void)error;
     *out = MifFile{};
+    // The record of a file read is shared by every copy of the document,
+    // and reading its rows again changes nothing that any of them sees.
+    if (const MifSource* src = MifSourceOf(doc); src && !src->rowsLetGo.empty())
+        if (!MifTakeBackRows(const_cast<MifSource&>(*src), error)) return false;
     MifWriteContext ctx{doc, MifSourceOf(doc), {}, {}, 0};
     if (ctx.src && ctx.src->file.kind == MifDocumentFile)
         WritePatched(ctx, out);

@@ -757,6 +757,36 @@ bool MifParseBytes(std::string&& data, const std::string& name, MifFile* out, st
     return true;
 }
 
+bool MifReadStatementAgain(const MifFile& file, uint32_t begin, uint32_t end, MifNode* out, std::string* error) {
+    static const std::string name = "statement read again";
+    static const MifLimits limits;
+    const std::string* source = file.source.get();
+    if (!source || begin >= end || end > source->size() || (*source)[begin] != '<') {
+        *error = "no statement of the file stands there";
+        return false;
+    }
+    const char* base = source->data();
+    Reader r{base, base + begin, base + end, name, limits, error, true};
+    r.utf8 = file.utf8;
+    r.identified = true;
+    r.topLevel = 1; // the file's identifying statement is behind
+    MifFile said; // what reading says of the file (its warnings), said already when it was read
+    MifArenaScope arena;
+    while (r.p < r.end) {
+        char c = *r.p;
+        bool ok = c == '<' ? OpenStatement(r, &said) : c == '>' ? CloseStatement(r, &said) : ReadDatum(r, c, &said);
+        if (!ok) return false;
+        SkipSpace(r);
+    }
+    if (!r.open.empty() || r.closed.size != 1) {
+        *error = "the bytes there are no single statement";
+        return false;
+    }
+    MifNodes read = r.closed.TakeLast(1);
+    *out = std::move(read[0]);
+    return true;
+}
+
 bool MifCheckBytes(const char* data, size_t size, const std::string& name, MifFile* out, std::string* error,
                    const MifLimits& limits) {
     return ParseInto(data, size, name, false, out, error, limits);

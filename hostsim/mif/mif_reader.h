@@ -72,6 +72,12 @@ bool MifCheckBytes(const char* data, size_t size, const std::string& name, MifFi
 bool MifCheckFile(const std::string& localPath, MifFile* out, std::string* error,
                   const MifLimits& limits = MifLimits());
 
+// Reads again the statement that spans `begin` to `end` in the bytes of
+// `file` (a statement that was read from them), as reading the file made
+// it: the same data and nested statements, with the same spans. False with
+// a message when those bytes are no single statement.
+bool MifReadStatementAgain(const MifFile& file, uint32_t begin, uint32_t end, MifNode* out, std::string* error);
+
 // Reads a whole file into `data`, refusing one larger than `maxBytes`. False
 // (with a message) when it cannot.
 bool MifReadBytes(const std::string& localPath, size_t maxBytes, std::string* data, std::string* error);

@@ -57,6 +57,9 @@ struct MifSource {
     std::vector<std::pair<ObjId, int32_t>> textRectId, tableId;
     std::set<ObjId> impliedMarkerTypes;       // named by markers, not in the catalog
     MifVariables variableText; // variable name -> the text it shows
+    // Table rows whose nested statements were let go once their objects
+    // were made (MifLetGoRow), in the order they were read.
+    std::vector<MifNode*> rowsLetGo;
     bool twoSided = true;
     bool firstPageRight = true;
 };
@@ -103,6 +106,20 @@ void MifNoteParaRead(MifSource& src, ObjId para, const SimObject& p, std::string
 // The string or keyword a statement gives (its first value): "" for none,
 // or for a null statement.
 std::string_view MifStatementText(const MifNode* statement);
+
+// A table of thousands of rows makes a tree several times the size of the
+// file, and once its objects are made nothing reads a row's statements
+// again until a save writes back a row the session changed. So a row read
+// (`row`, its objects made) lets go of the statements nested in it, unless
+// something of the host views them: the text of each of its data must be a
+// view of the file's bytes (no escape resolved, no FrameRoman decoded).
+// Its statement keeps its span, so that a save can write it as it stands;
+// false when the row is kept whole.
+bool MifLetGoRow(MifSource& src, MifNode& row);
+// Reads the rows let go again before a save: the tree is then as it was
+// read, and its statements lead to their objects as they did. False with a
+// message when the file's bytes do not read again.
+bool MifTakeBackRows(MifSource& src, std::string* error);
 
 // Text and control characters of paragraphs (shared by reading and writing).
 // The character a <Char ...> keyword stands for (UTF-8): every special
