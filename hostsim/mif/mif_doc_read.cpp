@@ -238,8 +238,10 @@ void ReadTables(DocReader& r, MifNode& tbls) {
             rows.reserve(rows.size() + CountOf(part, "Row"));
             for (MifNode& row : part.children) {
                 if (!MifIs(row, "Row")) continue;
+                ObjId id = r.doc.nextLocal;
+                size_t entries = r.src.objectOf.size();
                 ReadRow(r, row, t, type);
-                MifLetGoRow(r.src, row);
+                MifLetGoRow(r.src, row, id, r.doc.nextLocal, entries);
             }
         }
     }

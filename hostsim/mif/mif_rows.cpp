@@ -14,14 +14,36 @@ bool ViewsOnly(const MifNode& n, const char* begin, const char* end) {
     return true;
 }
 
+// The statements of a row that lead to objects, with the ids reading gives
+// them when the row is `id` and its cells and their paragraphs take the ids
+// after it, in the order reading meets them: each cell's <CellContent> (the
+// first) its cell's, each <Para> in it its own. `each(statement, id)`;
+// gives the id after the last one taken.
+template <class Each> ObjId RowStatements(const MifNode& row, ObjId id, Each each) {
+    ObjId next = id + 1;
+    for (const MifNode& cell : row.children) {
+        if (!MifIs(cell, "Cell")) continue;
+        ObjId cellId = next++;
+        const MifNode* content = MifChild(cell, "CellContent");
+        if (!content) continue;
+        each(*content, cellId);
+        for (const MifNode& para : content->children)
+            if (MifIs(para, "Para")) each(para, next++);
+    }
+    return next;
+}
+
 } // namespace
 
-bool MifLetGoRow(MifSource& src, MifNode& row) {
+bool MifLetGoRow(MifSource& src, MifNode& row, ObjId id, ObjId next, size_t entries) {
     const std::string* bytes = src.file.source.get();
-    if (!bytes || !row.end || row.children.empty() ||
-        !ViewsOnly(row, bytes->data(), bytes->data() + bytes->size()))
+    if (!bytes || !row.end || row.children.empty()) return false;
+    size_t named = 0;
+    if (RowStatements(row, id, [&](const MifNode&, ObjId) { ++named; }) != next ||
+        src.objectOf.size() != entries + named || !ViewsOnly(row, bytes->data(), bytes->data() + bytes->size()))
         return false;
-    src.rowsLetGo.push_back(&row);
+    src.objectOf.Forget(entries);
+    src.rowsLetGo.push_back({&row, id});
     MifNodes().swap(row.children);
     return true;
 }
@@ -29,12 +51,13 @@ bool MifLetGoRow(MifSource& src, MifNode& row) {
 bool MifTakeBackRows(MifSource& src, std::string* error) {
     size_t done = 0;
     for (; done < src.rowsLetGo.size(); ++done) {
-        MifNode& row = *src.rowsLetGo[done];
+        auto [row, id] = src.rowsLetGo[done];
         MifNode again;
-        if (!MifReadStatementAgain(src.file, row.begin, row.end, &again, error)) break;
-        row.children = std::move(again.children);
-        src.objectOf.ReadAgain(row);
+        if (!MifReadStatementAgain(src.file, row->begin, row->end, &again, error)) break;
+        row->children = std::move(again.children);
+        RowStatements(*row, id, [&](const MifNode& n, ObjId of) { src.objectOf.Set(&n, of); });
     }
     src.rowsLetGo.erase(src.rowsLetGo.begin(), src.rowsLetGo.begin() + long(done));
+    src.objectOf.Seal();
     return src.rowsLetGo.empty();
 }

@@ -58,8 +58,13 @@ struct MifSource {
     std::set<ObjId> impliedMarkerTypes;       // named by markers, not in the catalog
     MifVariables variableText; // variable name -> the text it shows
     // Table rows whose nested statements were let go once their objects
-    // were made (MifLetGoRow), in the order they were read.
-    std::vector<MifNode*> rowsLetGo;
+    // were made (MifLetGoRow), with the row's id, in the order they were
+    // read.
+    struct RowLetGo {
+        MifNode* row;
+        ObjId id;
+    };
+    std::vector<RowLetGo> rowsLetGo;
     bool twoSided = true;
     bool firstPageRight = true;
 };
@@ -109,13 +114,17 @@ std::string_view MifStatementText(const MifNode* statement);
 
 // A table of thousands of rows makes a tree several times the size of the
 // file, and once its objects are made nothing reads a row's statements
-// again until a save writes back a row the session changed. So a row read
-// (`row`, its objects made) lets go of the statements nested in it, unless
-// something of the host views them: the text of each of its data must be a
-// view of the file's bytes (no escape resolved, no FrameRoman decoded).
-// Its statement keeps its span, so that a save can write it as it stands;
-// false when the row is kept whole.
-bool MifLetGoRow(MifSource& src, MifNode& row);
+// again until a save. So a row read lets go of the statements nested in
+// it, and of its entries in `objectOf`, when reading it again gives them
+// back: its objects are its cells and their paragraphs alone, so that
+// their ids follow the row's one after the other (an anchor in it makes
+// objects and entries of other kinds), and nothing of the host views the
+// statements (the text of each datum is a view of the file's bytes: no
+// escape resolved, no FrameRoman decoded). Its statement keeps its span.
+// `row` became object `id`; `objectOf` had `entries` entries before it was
+// read, and `next` is the id the next object will take. False when the row
+// is kept whole.
+bool MifLetGoRow(MifSource& src, MifNode& row, ObjId id, ObjId next, size_t entries);
 // Reads the rows let go again before a save: the tree is then as it was
 // read, and its statements lead to their objects as they did. False with a
 // message when the file's bytes do not read again.

@@ -33,22 +33,3 @@ ObjId MifStatementObjects::ObjectOf(const MifNode* node) const {
     auto it = std::lower_bound(entries.begin(), entries.end(), Entry{node, node->begin, 0}, Before);
     return it != entries.end() && it->node == node ? it->id : 0;
 }
-
-void MifStatementObjects::ReadAgain(const MifNode& statement) {
-    Seal();
-    // A statement read begins where no other does, and a walk of a
-    // statement meets those nested in it in the order they stand in the
-    // file, which is the order of the entries: one pass over both.
-    auto at = std::lower_bound(entries.begin(), entries.end(), statement.begin,
-                               [](const Entry& e, uint32_t begin) { return e.begin < begin; });
-    auto follow = [&](auto& self, const MifNode& n) -> void {
-        while (at != entries.end() && at->begin < n.begin) ++at;
-        if (n.begin && at != entries.end() && at->begin == n.begin) {
-            if (at->id < byId.size() && byId[at->id] == at->node) byId[at->id] = &n;
-            at->node = &n;
-            ++at;
-        }
-        for (const MifNode& c : n.children) self(self, c);
-    };
-    if (statement.end) follow(follow, statement);
-}

@@ -24,10 +24,10 @@ struct MifStatementObjects {
     // none.
     const MifNode* StatementOf(ObjId id) const { return id < byId.size() ? byId[id] : nullptr; }
     size_t size() const { return entries.size(); }
-    // `statement` was read again (where a statement read stood, with the
-    // same span): its statements and those nested in it become the objects
-    // those read at the same places in the file became, in place of them.
-    void ReadAgain(const MifNode& statement);
+    // Lets go of the entries set since there were `count`, whose statements
+    // are let go of: until their ids are set again, StatementOf them is
+    // undefined.
+    void Forget(size_t count) { entries.resize(count); }
     // Room for `count` entries in all and for ids below `ids`.
     void Reserve(size_t count, size_t ids) {
         entries.reserve(count);

@@ -219,19 +219,19 @@ TEST(MifSave, AChangedTableCellIsWrittenAmongTheTableStatementsAsTheyWereRead) {
 }
 
 // The statements of a table's rows are let go once read, unless the host
-// views a decoded string of theirs, and read again for a save: a row
-// changed (a cell's text, a marker's) is written from its statements as
-// read, every other byte stays, and a copy of the document that shares
-// what was read saves the same.
+// views a decoded string of theirs or an anchor stands in them, and read
+// again for a save: a row changed is written from its statements as read,
+// every other byte stays, and a copy of the document that shares what was
+// read saves the same.
 TEST(MifSave, RowsLetGoOnceReadAreReadAgainForASave) {
     const std::string text = "<MIFFile 2015>\n"
                              "<Tbls\n"
                              " <Tbl <TblID 1> <TblBody\n"
                              "  <Row <Cell <CellContent <Para <PgfTag `CellBody'> <ParaLine <String `one'>>>>>>\n"
                              "  <Row <Cell <CellContent <Para <ParaLine <String `a\\>b'>>>>>>\n"
+                             "  <Row <Cell <CellContent <Para <ParaLine <Marker <MType 2> <MText `note'>>>>>>>\n"
                              "  <Row # a comment\n"
-                             "   <Cell <CellContent <Para <ParaLine <String `x'>\n"
-                             "    <Marker <MType 2> <MText `note'>> <String `y'>>>>>\n"
+                             "   <Cell <CellContent <Para <ParaLine <String `x'>>>>>\n"
                              "   <Cell <CellContent <Para <ParaLine <String `two'>>> <Para <ParaLine>>>>>\n"
                              " >>\n"
                              ">\n"
@@ -240,27 +240,26 @@ TEST(MifSave, RowsLetGoOnceReadAreReadAgainForASave) {
     SimDoc doc = FromText(text);
     const MifSource* src = MifSourceOf(doc);
     ASSERT_TRUE(src);
-    EXPECT_EQ(src->rowsLetGo.size(), 2u); // the row of `a\>b' is kept whole
+    EXPECT_EQ(src->rowsLetGo.size(), 2u);
     SimDoc copy = doc;
     const std::vector<ObjId>& rows = SimLocal(doc, doc.tables[0])->children;
-    ASSERT_EQ(rows.size(), 3u);
-    ObjId first = SimLocal(doc, SimLocal(doc, rows[0])->children[0])->children[0];
-    SimLocal(doc, first)->text = "ONE";
-    ASSERT_EQ(doc.markers.size(), 1u);
-    SimLocal(doc, doc.markers[0])->text = "NOTE";
+    ASSERT_EQ(rows.size(), 4u);
+    SimLocal(doc, SimLocal(doc, SimLocal(doc, rows[0])->children[0])->children[0])->text = "ONE";
+    ObjId x = SimLocal(doc, SimLocal(doc, rows[3])->children[0])->children[0];
+    SimLocal(doc, x)->name = "CellHeading";
     std::string saved = Saved(doc);
     EXPECT_TRUE(src->rowsLetGo.empty());
     std::vector<std::string> before = Lines(text), after = Lines(saved);
     ASSERT_EQ(after.size(), before.size()) << saved;
     for (size_t i = 0; i < before.size(); ++i) {
         if (i == 3) EXPECT_NE(after[i].find("<String `ONE'>"), std::string::npos) << after[i];
-        else if (i == 7) EXPECT_NE(after[i].find("<MText `NOTE'>"), std::string::npos) << after[i];
+        else if (i == 7) EXPECT_NE(after[i].find("<PgfTag `CellHeading'>"), std::string::npos) << after[i];
         else EXPECT_EQ(after[i], before[i]) << i;
     }
     EXPECT_EQ(Saved(copy), text);
-    SimLocal(copy, SimLocal(copy, SimLocal(copy, rows[2])->children[1])->children[1])->text = "three";
+    SimLocal(copy, SimLocal(copy, SimLocal(copy, rows[3])->children[1])->children[1])->text = "three";
     SimDoc back = FromText(Saved(copy));
-    ObjId cell = SimLocal(back, SimLocal(back, back.tables[0])->children[2])->children[1];
+    ObjId cell = SimLocal(back, SimLocal(back, back.tables[0])->children[3])->children[1];
     EXPECT_EQ(SimLocal(back, SimLocal(back, cell)->children[0])->text, "two");
     EXPECT_EQ(SimLocal(back, SimLocal(back, cell)->children[1])->text, "three");
     EXPECT_EQ(SimLocal(back, back.markers[0])->text, "note");
