@@ -194,10 +194,11 @@ size_t SimBodyPageIndex(const SimDoc& doc, ObjId page) {
     // (A page listed twice, which no document has, is known by its last
     // place either way.)
     if (pages.size() - index > 64) {
+        SimSpanIds(doc, pages, doc.pageIndex);
         for (size_t i = 0; i < pages.size(); ++i)
-            if (pages[i] < doc.objects.Slots()) SimSetPlace(doc.pageIndex, pages[i], i);
+            if (pages[i] < doc.objects.Slots()) doc.pageIndex.Set(pages[i], uint32_t(i));
     } else if (page < doc.objects.Slots()) {
-        SimSetPlace(doc.pageIndex, page, index);
+        doc.pageIndex.Set(page, uint32_t(index));
     }
     return index;
 }

@@ -59,6 +59,7 @@
 #include "host/host_wire.h"
 #include "hostsim/sim_string.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -330,14 +331,61 @@ private:
 };
 static_assert(sizeof(SimObjects::Chunk::Slot) == 128, "an object with its id takes two cache lines");
 
+// Values kept by local id: an array over the ids from the lowest to the
+// highest that one is kept for, an index rather than a lookup. The ids of
+// one kind may be a small part of a document's (the text frames of a
+// document that begins with a long table are a few ids at the end), so
+// the array spans theirs alone. Ids it does not span have `None`.
+template <class T, T None> struct SimById {
+    ObjId first = 0;      // the id of values[0]
+    std::vector<T> values;
+
+    T Get(ObjId id) const {
+        size_t i = size_t(id) - first; // an id below the first wraps beyond the end
+        return i < values.size() ? values[i] : None;
+    }
+    // Keeps `value` for `id`, spanning it first when it is not.
+    void Set(ObjId id, T value) {
+        Span(id, id);
+        values[size_t(id - first)] = value;
+    }
+    // Spans the ids from `low` to `high` (`low` <= `high`), keeping what is
+    // kept. Room grows as a vector's does, below the first id too, so that
+    // ids kept one by one in any order cost no more than once each.
+    void Span(ObjId low, ObjId high) {
+        if (values.empty()) {
+            first = low;
+            values.assign(size_t(high - low) + 1, None);
+            return;
+        }
+        if (low < first) {
+            size_t more = std::max<size_t>(first - low, values.size() / 2);
+            ObjId from = first > more ? ObjId(first - more) : 0;
+            values.insert(values.begin(), size_t(first - from), None);
+            first = from;
+        }
+        if (size_t(high - first) >= values.size()) values.resize(size_t(high - first) + 1, None);
+    }
+    // Keeps nothing; spans the ids from `low` to `high` when they are given.
+    void Reset() {
+        first = 0;
+        values.clear();
+    }
+    void Reset(ObjId low, ObjId high) {
+        Reset();
+        Span(low, high);
+    }
+};
+
 // No place: the id has none in the list a place is kept for.
 inline constexpr uint32_t SimNoPlace = 0xFFFFFFFFu;
+using SimPlaces = SimById<uint32_t, SimNoPlace>;
 // The place kept for `id`, SimNoPlace when there is none.
-inline uint32_t SimPlaceOf(const std::vector<uint32_t>& places, ObjId id) {
-    return id < places.size() ? places[id] : SimNoPlace;
-}
-// Keeps a place for `id`, making room for it.
-void SimSetPlace(std::vector<uint32_t>& places, ObjId id, size_t place);
+inline uint32_t SimPlaceOf(const SimPlaces& places, ObjId id) { return places.Get(id); }
+struct SimDoc;
+// Spans the ids in `list` that are objects of `doc`, before places are
+// kept for them all.
+void SimSpanIds(const SimDoc& doc, const std::vector<ObjId>& list, SimPlaces& places);
 
 // The first and last paragraphs of a flow that stand in a text frame (0 and
 // 0: none).
@@ -401,8 +449,8 @@ struct SimDoc {
     // lookup, and a copy of the document copies them as one block each.
     mutable bool orderValid = false;
     mutable std::vector<ObjId> markerChain;
-    mutable std::vector<uint32_t> markerIndex; // marker -> place in the chain
-    mutable std::vector<uint32_t> paraIndex;   // paragraph -> place in its flow or cell
+    mutable SimPlaces markerIndex; // marker -> place in the chain
+    mutable SimPlaces paraIndex;   // paragraph -> place in its flow or cell
     // Paragraph -> its markers and tables in text order, learnt on first use
     // and kept up to date by the host's own changes of anchors.
     mutable bool anchorsKnown = false;
@@ -410,12 +458,12 @@ struct SimDoc {
     // Learnt on first use, and checked against their list before they are
     // believed: body page -> place among the body pages; an object -> its
     // place in the list of its siblings (SimNextSibling).
-    mutable std::vector<uint32_t> pageIndex;
-    mutable std::vector<uint32_t> siblingIndex;
+    mutable SimPlaces pageIndex;
+    mutable SimPlaces siblingIndex;
     // Text frame -> the first and last paragraphs of its flow that stand in
     // it, so that a frame's paragraphs are found without reading the whole
     // flow (see SimFrameTextOf).
-    mutable std::vector<SimFrameText> frameParagraphs;
+    mutable SimById<SimFrameText, SimFrameText{}> frameParagraphs;
     // The pour of the main flow; changes of it made while answering a
     // question are the host's own bookkeeping, as the orders above.
     mutable SimLayout layout;
@@ -429,10 +477,10 @@ inline void SimInvalidateOrder(const SimDoc& doc) {
 // Works the orders out again when a change made them stale.
 void SimMakeOrder(const SimDoc& doc);
 // What the orders hold of a text frame (both 0 when none); and keeping it.
-inline SimFrameText SimFrameTextOf(const SimDoc& doc, ObjId textFrame) {
-    return textFrame < doc.frameParagraphs.size() ? doc.frameParagraphs[textFrame] : SimFrameText{};
+inline SimFrameText SimFrameTextOf(const SimDoc& doc, ObjId textFrame) { return doc.frameParagraphs.Get(textFrame); }
+inline void SimSetFrameText(const SimDoc& doc, ObjId textFrame, SimFrameText text) {
+    doc.frameParagraphs.Set(textFrame, text);
 }
-void SimSetFrameText(const SimDoc& doc, ObjId textFrame, SimFrameText text);
 
 // A menu, menu bar, command or separator: the session's own objects.
 enum SimMenuKind : uint8_t { SimMenuMenu, SimMenuCommand, SimMenuSeparator };

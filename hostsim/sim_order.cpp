@@ -29,17 +29,16 @@ void AppendInOrder(const SimDoc& doc, const std::vector<ObjId>& paras, std::vect
 // Each paragraph's place in its flow or cell; when a paragraph is listed in
 // two of them, the one of the higher id wins.
 void PlaceParagraphs(const SimDoc& doc) {
-    doc.paraIndex.assign(doc.objects.Slots(), SimNoPlace);
+    doc.paraIndex.Reset();
     for (const auto& [id, obj] : doc.objects)
         if (obj.kind == SimObjFlow || obj.kind == SimObjCell)
             for (size_t i = 0; i < obj.children.size(); ++i)
-                if (obj.children[i] < doc.paraIndex.size())
-                    doc.paraIndex[obj.children[i]] = uint32_t(i);
+                if (obj.children[i] < doc.objects.Slots()) doc.paraIndex.Set(obj.children[i], uint32_t(i));
 }
 
 // The first and last paragraphs of its flow that each text frame holds.
 void PlaceFrameTexts(const SimDoc& doc) {
-    doc.frameParagraphs.assign(doc.objects.Slots(), SimFrameText{});
+    doc.frameParagraphs.Reset();
     for (const auto& [f, flow] : doc.objects) {
         if (flow.kind != SimObjFlow) continue;
         for (ObjId p : flow.children) {
@@ -49,15 +48,19 @@ void PlaceFrameTexts(const SimDoc& doc) {
             const SimObject* frame = para ? SimLocal(doc, para->parent) : nullptr;
             // A paragraph standing in a frame of another flow is not that frame's text.
             if (!frame || frame->kind != SimObjTextFrame || frame->flow != f) continue;
-            SimFrameText& text = doc.frameParagraphs[para->parent];
+            SimFrameText text = doc.frameParagraphs.Get(para->parent);
             if (!text.first) text.first = p;
             text.last = p;
+            doc.frameParagraphs.Set(para->parent, text);
         }
     }
 }
 
 // Markers in paragraph order, then by offset, then by creation.
 void ChainMarkers(const SimDoc& doc) {
+    doc.markerChain.clear();
+    doc.markerIndex.Reset();
+    if (doc.markers.empty()) return;
     auto bySequence = [&](ObjId a, ObjId b) { return SimAnchorBefore(doc, a, b); };
     std::map<ObjId, std::vector<ObjId>> tablesAt;
     for (ObjId t : doc.tables)
@@ -69,24 +72,21 @@ void ChainMarkers(const SimDoc& doc) {
     for (ObjId f : doc.flows)
         if (const SimObject* flow = SimLocal(doc, f))
             AppendInOrder(doc, flow->children, order, tablesAt);
-    std::vector<uint32_t> place(doc.objects.Slots(), SimNoPlace); // a paragraph's first place
+    SimPlaces place; // a paragraph's first place
     for (size_t i = order.size(); i-- > 0;)
-        if (order[i] < place.size()) place[order[i]] = uint32_t(i);
+        if (order[i] < doc.objects.Slots()) place.Set(order[i], uint32_t(i));
 
-    doc.markerChain.clear();
     for (ObjId m : doc.markers)
         if (const SimObject* marker = SimLocal(doc, m);
             marker && SimPlaceOf(place, marker->anchorParagraph) != SimNoPlace)
             doc.markerChain.push_back(m);
     std::stable_sort(doc.markerChain.begin(), doc.markerChain.end(), [&](ObjId a, ObjId b) {
-        uint32_t pa = place[SimLocal(doc, a)->anchorParagraph];
-        uint32_t pb = place[SimLocal(doc, b)->anchorParagraph];
+        uint32_t pa = place.Get(SimLocal(doc, a)->anchorParagraph);
+        uint32_t pb = place.Get(SimLocal(doc, b)->anchorParagraph);
         if (pa != pb) return pa < pb;
         return bySequence(a, b);
     });
-    doc.markerIndex.assign(doc.objects.Slots(), SimNoPlace);
-    for (size_t i = 0; i < doc.markerChain.size(); ++i)
-        doc.markerIndex[doc.markerChain[i]] = uint32_t(i);
+    for (size_t i = 0; i < doc.markerChain.size(); ++i) doc.markerIndex.Set(doc.markerChain[i], uint32_t(i));
 }
 
 } // namespace
@@ -99,14 +99,14 @@ void SimMakeOrder(const SimDoc& doc) {
     doc.orderValid = true;
 }
 
-void SimSetPlace(std::vector<uint32_t>& places, ObjId id, size_t place) {
-    if (id >= places.size()) places.resize(size_t(id) + 1, SimNoPlace);
-    places[id] = uint32_t(place);
-}
-
-void SimSetFrameText(const SimDoc& doc, ObjId textFrame, SimFrameText text) {
-    if (textFrame >= doc.frameParagraphs.size()) doc.frameParagraphs.resize(size_t(textFrame) + 1);
-    doc.frameParagraphs[textFrame] = text;
+void SimSpanIds(const SimDoc& doc, const std::vector<ObjId>& list, SimPlaces& places) {
+    ObjId low = UINT32_MAX, high = 0;
+    for (ObjId id : list)
+        if (id < doc.objects.Slots()) {
+            low = std::min(low, id);
+            high = std::max(high, id);
+        }
+    if (low <= high) places.Span(low, high);
 }
 
 ObjId SimNextSibling(const SimDoc& doc, const std::vector<ObjId>& list, ObjId item) {
@@ -115,9 +115,10 @@ ObjId SimNextSibling(const SimDoc& doc, const std::vector<ObjId>& list, ObjId it
         // Not learnt, or learnt of a list that has changed since: learn the
         // whole list, its first place for an object listed twice.
         at = SimNoPlace;
+        SimSpanIds(doc, list, doc.siblingIndex);
         for (size_t i = list.size(); i-- > 0;) {
             if (list[i] >= doc.objects.Slots()) continue; // never an object of the document
-            SimSetPlace(doc.siblingIndex, list[i], i);
+            doc.siblingIndex.Set(list[i], uint32_t(i));
             if (list[i] == item) at = uint32_t(i);
         }
         if (at == SimNoPlace) {

@@ -157,3 +157,27 @@ TEST(SimOrder, IdsThatAreNoObjectsAreLeftOutOfTheOrders) {
     EXPECT_EQ(SimNextParagraph(d, paras[1]), nothing);
     EXPECT_EQ(SimNextMarker(d, nothing), 0u);
 }
+
+// Places kept by id span only the ids given one, whatever order they come
+// in: ids below, between and above them have none, and every id kept keeps
+// its place as the span grows down or up.
+TEST(SimOrder, PlacesByIdSpanTheIdsGivenOneInAnyOrder) {
+    const std::vector<std::vector<ObjId>> orders = {
+        {900, 901, 902, 1000},       // up
+        {1000, 999, 998, 990, 900},  // down, one by one
+        {950, 1000, 900, 960, 5000}, // both ways
+    };
+    for (const std::vector<ObjId>& ids : orders) {
+        SimPlaces places;
+        for (size_t i = 0; i < ids.size(); ++i) places.Set(ids[i], uint32_t(i));
+        ObjId low = *std::min_element(ids.begin(), ids.end()), high = *std::max_element(ids.begin(), ids.end());
+        EXPECT_LE(places.values.size(), 2 * size_t(high - low + 1));
+        for (ObjId id : {ObjId(0), ObjId(1), low - 1, high + 1, UINT32_MAX}) EXPECT_EQ(SimPlaceOf(places, id), SimNoPlace) << id;
+        for (ObjId id = low; id <= high; ++id) {
+            auto at = std::find(ids.begin(), ids.end(), id);
+            EXPECT_EQ(SimPlaceOf(places, id), at == ids.end() ? SimNoPlace : uint32_t(at - ids.begin())) << id;
+        }
+        places.Reset();
+        EXPECT_EQ(SimPlaceOf(places, ids[0]), SimNoPlace);
+    }
+}
