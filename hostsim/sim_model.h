@@ -350,8 +350,9 @@ template <class T, T None> struct SimById {
         values[size_t(id - first)] = value;
     }
     // Spans the ids from `low` to `high` (`low` <= `high`), keeping what is
-    // kept. Room grows as a vector's does, below the first id too, so that
-    // ids kept one by one in any order cost no more than once each.
+    // kept. Room grows as a vector's does, twice as much below the first id
+    // too, so that ids kept one by one in any order cost no more than once
+    // each.
     void Span(ObjId low, ObjId high) {
         if (values.empty()) {
             first = low;
@@ -359,21 +360,17 @@ template <class T, T None> struct SimById {
             return;
         }
         if (low < first) {
-            size_t more = std::max<size_t>(first - low, values.size() / 2);
+            size_t more = std::max<size_t>(first - low, values.size());
             ObjId from = first > more ? ObjId(first - more) : 0;
             values.insert(values.begin(), size_t(first - from), None);
             first = from;
         }
         if (size_t(high - first) >= values.size()) values.resize(size_t(high - first) + 1, None);
     }
-    // Keeps nothing; spans the ids from `low` to `high` when they are given.
+    // Keeps nothing.
     void Reset() {
         first = 0;
         values.clear();
-    }
-    void Reset(ObjId low, ObjId high) {
-        Reset();
-        Span(low, high);
     }
 };
 

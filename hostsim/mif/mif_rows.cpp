@@ -1,6 +1,9 @@
 // Table rows let go of once read, and read again for a save.
+#include "hostsim/mif/mif_arena.h"
 #include "hostsim/mif/mif_reader.h"
 #include "hostsim/mif/mif_source.h"
+
+#include <utility>
 
 namespace {
 
@@ -38,9 +41,16 @@ template <class Each> ObjId RowStatements(const MifNode& row, ObjId id, Each eac
 bool MifLetGoRow(MifSource& src, MifNode& row, ObjId id, ObjId next, size_t entries) {
     const std::string* bytes = src.file.source.get();
     if (!bytes || !row.end || row.children.empty()) return false;
-    size_t named = 0;
-    if (RowStatements(row, id, [&](const MifNode&, ObjId) { ++named; }) != next ||
-        src.objectOf.size() != entries + named || !ViewsOnly(row, bytes->data(), bytes->data() + bytes->size()))
+    // Reading the row made exactly the objects and entries that reading it
+    // again gives back.
+    size_t k = entries;
+    bool same = true;
+    ObjId after = RowStatements(row, id, [&](const MifNode& n, ObjId of) {
+        same = same && k < src.objectOf.size() && src.objectOf.At(k) == std::pair(&n, of);
+        ++k;
+    });
+    if (!same || after != next || k != src.objectOf.size() ||
+        !ViewsOnly(row, bytes->data(), bytes->data() + bytes->size()))
         return false;
     src.objectOf.Forget(entries);
     src.rowsLetGo.push_back({&row, id});
@@ -49,6 +59,9 @@ bool MifLetGoRow(MifSource& src, MifNode& row, ObjId id, ObjId next, size_t entr
 }
 
 bool MifTakeBackRows(MifSource& src, std::string* error) {
+    // The rows' arrays fill chunks one after the other, as reading the file
+    // filled them: a read of each row on its own would leave it a chunk.
+    MifArenaScope arena;
     size_t done = 0;
     for (; done < src.rowsLetGo.size(); ++done) {
         auto [row, id] = src.rowsLetGo[done];

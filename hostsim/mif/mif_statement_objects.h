@@ -9,6 +9,7 @@
 #include "hostsim/mif/mif_tree.h"
 #include "hostsim/sim_model.h"
 
+#include <utility>
 #include <vector>
 
 struct MifStatementObjects {
@@ -24,6 +25,8 @@ struct MifStatementObjects {
     // none.
     const MifNode* StatementOf(ObjId id) const { return id < byId.size() ? byId[id] : nullptr; }
     size_t size() const { return entries.size(); }
+    // The `i`th entry set (in order once sealed): its statement and object.
+    std::pair<const MifNode*, ObjId> At(size_t i) const { return {entries[i].node, entries[i].id}; }
     // Lets go of the entries set since there were `count`, whose statements
     // are let go of: until their ids are set again, StatementOf them is
     // undefined.

@@ -2,6 +2,7 @@
 // back byte for byte around what it changed, new paragraphs name the text
 // frame they stand in only where the text before them stood in another, and
 // new frames take numbers no statement of the file has.
+#include "hostsim/mif/mif_arena.h"
 #include "hostsim/mif/mif_document.h"
 #include "hostsim/mif/mif_reader.h"
 #include "hostsim/mif/mif_source.h"
@@ -263,6 +264,21 @@ TEST(MifSave, RowsLetGoOnceReadAreReadAgainForASave) {
     EXPECT_EQ(SimLocal(back, SimLocal(back, cell)->children[0])->text, "two");
     EXPECT_EQ(SimLocal(back, SimLocal(back, cell)->children[1])->text, "three");
     EXPECT_EQ(SimLocal(back, back.markers[0])->text, "note");
+}
+
+// Rows read again for a save fill the tree's chunks one after the other,
+// as reading the file did: a chunk for each row would hold a table of
+// thousands of rows in gigabytes.
+TEST(MifSave, RowsReadAgainShareTheTreesChunks) {
+    std::string text = "<MIFFile 2015>\n<Tbls <Tbl <TblID 1> <TblBody\n";
+    for (int i = 0; i < 4000; ++i)
+        text += " <Row <Cell <CellContent <Para <ParaLine <String `" + std::to_string(i) + "'>>>>>>\n";
+    text += ">>>\n";
+    SimDoc doc = FromText(text);
+    ASSERT_EQ(MifSourceOf(doc)->rowsLetGo.size(), 4000u);
+    size_t before = MifArenaBytesHeld();
+    EXPECT_EQ(Saved(doc), text);
+    EXPECT_LT(MifArenaBytesHeld(), before + (16u << 20));
 }
 
 // Statements need not come in the order FrameMaker writes them: a flow
